@@ -5,6 +5,7 @@
 //   bench_watch DATABASE SOCKET_DIR [SERVER]
 // SERVER: where the timed connections go (127.0.0.1:port, over TCP with TLS as a workshop's
 // computer reaches its server); the socket otherwise. The copies are made over the socket.
+// KEEP set: the copies (pw_watch_off, pw_watch_on) stay, for watch_instructions.sh.
 #include "BenchSupport.h"
 #include "Connection.h"
 #include "PwApplication.h"
@@ -112,6 +113,8 @@ int main(int argc, char** argv)
                 r1 / r0 <= 1.10 ? "ok" : "OVER");
     a.reset();
     b.reset();
+    if (qEnvironmentVariableIsSet("KEEP"))
+        return 0;
     Bench::psql(large, "postgres", "drop database if exists " + off);
     Bench::psql(large, "postgres", "drop database if exists " + on);
     return 0;

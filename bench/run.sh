@@ -49,7 +49,10 @@ for n in "${names[@]}"; do
   if [ "$n" = bench_watch ]; then
     # Over the socket, then over TCP with TLS as a workshop's computer saves (a cluster of its
     # own that listens there, with the large workshop loaded once).
-    QT_QPA_PLATFORM=offscreen "$build/bench/$n" pw_large "$dir/sock"
+    KEEP=1 QT_QPA_PLATFORM=offscreen "$build/bench/$n" pw_large "$dir/sock"
+    # The same saves' work on the server in instructions, which the machine's load does not move.
+    "$top/bench/watch_instructions.sh" "$dir"
+    psql_ postgres -qc "drop database if exists pw_watch_off" -c "drop database if exists pw_watch_on"
     tcp="$dir-tcp"
     PW_CLUSTER_TCP=1 "$top/scripts/pgcluster.sh" start "$tcp"
     if ! "$top/scripts/pgcluster.sh" psql "$tcp" pw_large -qAtc "select 1 from accounts_dep.h_tabel limit 1" 2>/dev/null | grep -q 1; then

@@ -41,6 +41,14 @@ QString withNote(const QString& message, const char* note)
 }
 
 QString text(const char* s) { return QString::fromUtf8(s); }
+
+// The server ended the session (class 08, an administrator's or a crash's shutdown): its
+// answer may come as an error before the driver has seen the socket close.
+bool sessionEnded(const QString& state)
+{
+    return state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01") || state == QLatin1String("57P02")
+           || state == QLatin1String("57P03");
+}
 } // namespace
 
 Connection::Connection(const QString& name, Session session) : name_(name), session_(session) { useCNumericLocale(); }
@@ -213,13 +221,13 @@ void Connection::failed(const DbError& e)
     if (inTransaction_) {
         // Inside a transaction a ping would only fail on the aborted transaction; ask the
         // driver instead. A lost session takes its transaction with it: nothing was written.
-        if (!odbc_ || odbc_->lost()) {
+        if (!odbc_ || odbc_->lost() || sessionEnded(e.state())) {
             broken_ = true;
             throw DbError(withNote(message, kLostUnsaved), e.statement(), e.state());
         }
         throw DbError(message, e.statement(), e.state());
     }
-    if (odbc_ && odbc_->lost())
+    if (!odbc_ || odbc_->lost() || sessionEnded(e.state()))
         broken_ = true;
     else
         checkAlive();
@@ -398,7 +406,7 @@ void Connection::commit()
     } catch (const Cancelled&) {
         throw;
     } catch (const DbError& e) {
-        if (session_ == Session::Workshop && session->lost()) {
+        if (session_ == Session::Workshop && (session->lost() || sessionEnded(e.state()))) {
             broken_ = true;
             settleLostCommit(e.message());
             return;

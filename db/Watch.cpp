@@ -44,7 +44,7 @@ create index if not exists pw_history_row on accounts_dep.pw_history(tbl, key);
 
 -- The two functions below run at every save, which a search path of their own (set and
 -- undone at each call) would slow: every name in them is qualified instead, so that the
--- caller's path lends them nothing of the caller's (this one runs with its owner's rights).
+-- caller's path lends them nothing of the caller's (both run with their owner's rights).
 create or replace function accounts_dep.pw_watch() returns trigger
   language plpgsql security definer as $f$
 declare
@@ -99,10 +99,9 @@ begin
 end $f$;
 
 -- On the timesheet rows: once per row for a change (a day cell's upkeep), once per statement
--- over the rows inserted or deleted (a rebuild writes hundreds of them). It only reads the
--- closed months, which every role may.
+-- over the rows inserted or deleted (a rebuild writes hundreds of them).
 create or replace function accounts_dep.pw_watch_sheet() returns trigger
-  language plpgsql as $f$
+  language plpgsql security definer as $f$
 declare ks pg_catalog.int4[]; k pg_catalog.int4; k2 pg_catalog.int4;
 begin
   if tg_level OPERATOR(pg_catalog.=) 'ROW' then
@@ -222,7 +221,9 @@ QString objectsDone()
     all << QStringLiteral("exists (select from pg_catalog.pg_attribute where attrelid = to_regclass('accounts_dep.pw_history') "
                           "and attname = 'new' and atttypid = 'json'::regtype)")
         << QStringLiteral("exists (select from pg_catalog.pg_proc where oid = to_regprocedure('accounts_dep.pw_watch()') "
-                          "and proconfig is null)");
+                          "and proconfig is null)")
+        << QStringLiteral("exists (select from pg_catalog.pg_proc where oid = to_regprocedure('accounts_dep.pw_watch_sheet()') "
+                          "and prosecdef)");
     return all.join(QStringLiteral(" and "));
 }
 
