@@ -105,12 +105,21 @@ int main(int argc, char** argv)
     const qint64 history = Rows::firstInteger(*b, "select count(*) from accounts_dep.pw_history");
     const double s0 = Bench::median(saveOff), s1 = Bench::median(saveOn);
     const double r0 = Bench::median(rebuildOff), r1 = Bench::median(rebuildOn);
+    // Each round's pair ran at the same moment: the median of their ratios is not moved by
+    // the machine growing busier or quieter during the run, as a ratio of medians is.
+    const auto pairRatio = [](const QVector<double>& off, const QVector<double>& on) {
+        QVector<double> r;
+        for (int i = 0; i < off.size(); ++i)
+            r << on[i] / off[i];
+        return Bench::median(r);
+    };
+    const double s = pairRatio(saveOff, saveOn), r = pairRatio(rebuildOff, rebuildOn);
     std::printf("month %02d.%d, %d saves and 9 rebuilds on each copy, through %s; history rows made: %lld\n", mon, year,
                 rounds, qPrintable(server), static_cast<long long>(history));
-    std::printf("journal save   median: without %.2f ms, with %.2f ms, ratio %.3f (limit 1.15) %s\n", s0, s1, s1 / s0,
-                s1 / s0 <= 1.15 ? "ok" : "OVER");
-    std::printf("month rebuild  median: without %.1f ms, with %.1f ms, ratio %.3f (limit 1.10) %s\n", r0, r1, r1 / r0,
-                r1 / r0 <= 1.10 ? "ok" : "OVER");
+    std::printf("journal save   median: without %.2f ms, with %.2f ms; ratio of the pairs %.3f (limit 1.15) %s\n", s0,
+                s1, s, s <= 1.15 ? "ok" : "OVER");
+    std::printf("month rebuild  median: without %.1f ms, with %.1f ms; ratio of the pairs %.3f (limit 1.10) %s\n", r0,
+                r1, r, r <= 1.10 ? "ok" : "OVER");
     a.reset();
     b.reset();
     if (qEnvironmentVariableIsSet("KEEP"))
